@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where the results history is kept: an SQLite file of the bench's own, or a
+// PostgreSQL database that several benches share.
+namespace history {
+
+struct Location {
+    enum class Kind { SQLite, PostgreSQL };
+    Kind kind = Kind::SQLite;
+    QString path;      // SQLite: the file
+    QString host;      // PostgreSQL: a host name, or the folder of a Unix socket
+    int port = -1;     // -1: the server's default
+    QString user;
+    QString password;  // mostly empty: libpq also reads ~/.pgpass and PGPASSWORD
+    QString database;
+
+    // postgresql://user@host/db, postgresql://user:password@host:port/db (a socket
+    // folder as host written %2Frun%2Fpostgresql, or ?host=/run/postgresql), or
+    // sqlite:PATH, or a path ending in .sqlite. why tells what is wrong otherwise.
+    static std::optional<Location> parse(const QString &url, QString *why = nullptr);
+    // history.sqlite in the bench's start-up folder.
+    static Location inFolder(const QString &startupFolder);
+
+    // For the operator: the URL without its password, or the file.
+    QString describe() const;
+};
+
+// The location the bench uses: url when given, else the environment variable
+// QUILLMARK_HISTORY, else history.sqlite in startupFolder.
+std::optional<Location> chosenLocation(const QString &url, const QString &startupFolder, QString *why = nullptr);
+
+} // namespace history
