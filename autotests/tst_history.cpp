@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,8 +35,15 @@
 #include <QSysInfo>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using history::RelayEntry;
@@ -83,6 +92,49 @@ QList<RelayEntry> storedIn(const QString &url)
     if (!store.forEach({}, [&out](const RelayEntry &e) { out << e; }))
         qWarning() << store.error();
     return out;
+}
+
+// A server on a local port that takes a connection and never answers.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(m_listener, 4) == 0
+            && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_client >= 0)
+            ::close(m_client);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    bool waitForConnection(int milliseconds)
+    {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, milliseconds) != 1)
+            return false;
+        m_client = ::accept(m_listener, nullptr, nullptr);
+        return m_client >= 0;
+    }
+
+private:
+    int m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int m_client = -1;
+    int m_port = 0;
+};
+
+history::Filter byRelayId(const QString &text)
+{
+    history::Filter filter;
+    filter.relayIdText = text;
+    return filter;
 }
 
 // "name=text|number|unit" of an item, to compare with a row.
@@ -163,13 +215,17 @@ private slots:
             {u"coil_resistance=1030.0|1030|Ohms"_s, u"full_operate_voltage=16.25|16.25|V"_s,
              u"full_reverse_voltage=0.00|0|V"_s, u"hv_test=OK||"_s, u"non_bridging_test=Not OK||"_s,
              u"interlocking_code=ABCDF||"_s, u"insulation_resistance=500|500|MOhms"_s,
-             u"contact_resistance_back=16.0|16|Ohms"_s, u"plating_thickness_heel_piece=27|27|mm"_s},
+             u"contact_resistance_back=16.0|16|mOhms"_s, u"plating_thickness_heel_piece=27|27|mm"_s},
             "1030 16.25 V 4.1 V 3 16 1/4 1");
         row("QL1: three relays", "QL1", relays(4, 3), 3, "",
             {u"coil_resistance=1030.0|1030|Ohms"_s, u"coil_resistance_release=98.8|98.8|Ohms"_s,
              u"full_release_voltage=4.10|4.1|V"_s, u"interlocking_code=ABDEG||"_s, u"relay_id=0001/22DAB||"_s},
             "1030 16.25 V 4.1 V 3 16 1/5 0");
         row("a QL1 file read as QN1", "QN1", relays(4, 3), 0, "does not hold whole QN1 records of 54 lines");
+        // Records of the same length, every item a line off its meaning.
+        row("a QL1 file read as QTA2", "QTA2", relays(4, 3), 0, "record 1, line 15 holds the interlocking code ABDEG of QL1");
+        row("a QL1 file read as QECX61", "QECX61", relays(4, 1), 0, "line 15 holds the interlocking code ABDEG of QL1");
+        row("a QN1 file read as QNA1", "QNA1", relays(2, 2), 0, "line 38 holds the interlocking code ABCDF of QN1");
         row("the last record cut off", "QL1", relays(4, 2) + "0003/2", 0, "the last one cut off");
         row("an empty file holds no relay", "QL1", "", 0, "");
         row("no file", "QL1", "<none>", 0, "cannot be read");
@@ -209,6 +265,168 @@ private slots:
         QTEST(key.join(u' '), "key");
         QCOMPARE(first.reportFile, QFileInfo(file).canonicalFilePath());
         QCOMPARE(first.source, u"import"_s);
+    }
+
+    // Every quantity in the unit the kit or the operator measures it in, whatever
+    // the form's caption says: from the bench record's table and the forms' fields.
+    void unitsAreTheQuantities_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("caption");
+        const auto row = [](const char *name, int style, const char *item, const char *unit, const char *caption) {
+            QTest::newRow(name) << style << QString::fromLatin1(item) << QString::fromLatin1(unit)
+                                << QString::fromUtf8(caption);
+        };
+        row("QN1 front contact", 2, "contact_resistance_front", "mOhms", "Front");
+        row("QN1 coil", 2, "coil_resistance", "Ohms", "Coil Resistance Cl. 11.4 of BRS-930 at 20°C");
+        row("QN1 full reverse voltage", 2, "full_reverse_voltage", "V", "Full Reverse Voltage");
+        row("QNA1K pick-up current", 3, "pickup_current", "mA", "Pickup Current");
+        row("QNA1K bounce", 3, "contact_bounce_time_back", "ms", "Contact Bounce Time Back");
+        row("QL1 release coil", 4, "coil_resistance_release", "Ohms", "Release");
+        row("QL1 back contact", 4, "contact_resistance_back", "mOhms", "Back");
+        row("QECX61 drop-away current", 5, "drop_away_current", "mA", "Drop Away Current");
+        row("QECX61 ECR voltage typed", 5, "ecr_v_drop_at_125", "V", "ECR-V drop at 125");
+        row("QTA2 operate current", 6, "operate_current", "mA", "Operate Current");
+        row("QTA2 release", 6, "release_percent", "% or mA", "% Release");
+        row("QTA2 front contact", 6, "contact_resistance_front", "mOhms", "Front");
+        row("QSPA1 drop-away time", 7, "drop_away_time", "ms", "Drop Away Time");
+        row("QSPA1 contact pressure", 7, "contact_pressure_back", "gm", "Back");
+        row("QSPA1 insulation", 7, "insulation_resistance", "MOhms", "Insulation Resistance Cl. 4.2 of IRS-S34");
+    }
+
+    void unitsAreTheQuantities()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, item);
+        for (const history::ItemDefinition &definition : history::itemDefinitions(style)) {
+            if (definition.name == item) {
+                QTEST(definition.unit, "unit");
+                QTEST(definition.caption, "caption");
+                return;
+            }
+        }
+        QFAIL("no such item");
+    }
+
+    // A history written before the units were corrected (autotests/data, made by
+    // that Quillmark's report form): opened once, it shows milliohms, the release
+    // of a relay picking up below 20 mA in milliamperes, the relay IDs found in any
+    // case, and the bench's readings as the 32-bit numbers they are.
+    void historyOfVersionOneIsCorrected_data()
+    {
+        QTest::addColumn<QString>("backend");
+        addBackendRows("five relays of QN1, QTA2 and QSPA1", [](QTestData &) {});
+    }
+
+    void historyOfVersionOneIsCorrected()
+    {
+        QFETCH(QString, backend);
+        const QString url = newHistory(backend);
+        const history::Location location = *history::Location::parse(url);
+        if (backend == "sqlite"_L1) {
+            QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_TEST_DATA "/history-v1.sqlite"), location.path));
+            QVERIFY(QFile(location.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"v1-loader"_s);
+            db.setHostName(location.host);
+            db.setUserName(location.user);
+            db.setDatabaseName(location.database);
+            QSqlQuery load(db);
+            const bool loaded = db.open()
+                                && load.exec(QString::fromUtf8(readFile(QStringLiteral(QUILLMARK_TEST_DATA "/history-v1.pgsql"))));
+            const QString why = load.lastError().text() + db.lastError().text();
+            load = QSqlQuery();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"v1-loader"_s);
+            QVERIFY2(loaded, qPrintable(why));
+        }
+
+        const QList<RelayEntry> kept = storedIn(url);
+        QCOMPARE(kept.size(), 5);
+        QCOMPARE(described(kept[0], u"contact_resistance_front"_s), u"contact_resistance_front=3.2|3.2|mOhms"_s);
+        QCOMPARE(kept[0].item(u"contact_resistance_back"_s)->caption, u"Back"_s);
+        QCOMPARE(described(kept[2], u"release_percent"_s), u"release_percent=12|12|mA"_s);  // picks up at 17 mA
+        QCOMPARE(described(kept[3], u"release_percent"_s), u"release_percent=40|40|%"_s);   // at 50 mA
+        QCOMPARE(described(kept[3], u"coil_resistance"_s), u"coil_resistance=9.2|9.2|Ohms"_s);
+        history::Store store(location, u"test-v1"_s);
+        QVERIFY(store.open());
+        QSqlQuery version(store.database());
+        QVERIFY(version.exec(u"SELECT version FROM schema_version"_s) && version.next());
+        QCOMPARE(version.value(0).toInt(), 2);
+        for (const char *typed : {"ä", "26kdä", "Ä"}) {
+            int found = 0;
+            QVERIFY(store.count(byRelayId(QString::fromUtf8(typed)), &found));
+            QCOMPARE(found, 1);
+        }
+
+        // A relay recorded after the update, beside the corrected ones.
+        BenchRecord record = relay(4, 9, 1000);
+        record.ContactRes[1] = 66.8f;
+        RelayEntry fresh = history::entryFromRecord(record);
+        fresh.recordedAt = QDateTime::currentDateTimeUtc();
+        QVERIFY(store.add({fresh}));
+        QVERIFY(history::exportRelays(store, {}, at(u"out.json"_s)).ok);
+        const QByteArray json = readFile(at(u"out.json"_s));
+        for (const char *number : {"\"ContactRes\":[0,3.2,", "\"ContactRes\":[0,66.8,66.7", "\"ContactRes\":[0,66.8,0,"})
+            QVERIFY2(json.contains(number), number);
+        QVERIFY(history::exportRelays(store, {}, at(u"out.csv"_s)).ok);
+        QVERIFY(readFile(at(u"out.csv"_s)).contains(",contact_resistance_front (mOhms),contact_resistance_back (mOhms),"));
+    }
+
+    // A relay that waited in the spool while the bench was updated goes in with
+    // today's units, not with those its line was written with.
+    void spooledRelayGoesInWithTodaysUnits()
+    {
+        const QString url = newHistory(u"sqlite"_s), spool = at(u"history.pending"_s);
+        RelayEntry waiting = history::entryFromRecord(relay(4, 1, 1000));
+        waiting.recordedAt = QDateTime::currentDateTimeUtc();
+        for (history::Item &item : waiting.items) {
+            if (item.name.startsWith(u"contact_resistance_"_s))
+                item.unit = u"Ohms"_s;
+        }
+        writeFile(spool, QJsonDocument(history::toJson(waiting)).toJson(QJsonDocument::Compact) + '\n');
+        QWidget bench;
+        auto *journal = new history::Journal(*history::Location::parse(url), spool, &bench);
+        journal->catchUp();
+        QTRY_COMPARE(journal->pending(), 0);
+        QCOMPARE(described(storedIn(url).value(0), u"contact_resistance_front"_s), u"contact_resistance_front=3.0|3|mOhms"_s);
+    }
+
+    // The relay-ID filter folds every letter, not only ASCII ones, on both databases.
+    void relayIdFilterFoldsEveryLetter_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        const auto row = [this](const char *name, const char *typed, const QStringList &found) {
+            addBackendRows(name, [&](QTestData &d) { d << QString::fromUtf8(typed) << found; });
+        };
+        row("umlaut typed small", "ä", {u"0001/22DÄB"_s, u"0002/22KäB"_s, u"0003/22ÄÖÜ"_s});
+        row("two umlauts typed capital", "ÄÖ", {u"0003/22ÄÖÜ"_s});
+        row("umlaut typed capital", "KÄ", {u"0002/22KäB"_s});
+        row("accent and digits", "2é", {u"0004/22ÉLA"_s});
+        row("an underscore is no wildcard", "_", {});
+    }
+
+    void relayIdFilterFoldsEveryLetter()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, typed);
+        const QString url = newHistory(backend);
+        history::Store store(*history::Location::parse(url), u"test-filter"_s);
+        QList<RelayEntry> stored;
+        for (const QString &id : {u"0001/22DÄB"_s, u"0002/22KäB"_s, u"0003/22ÄÖÜ"_s, u"0004/22ÉLA"_s, u"0005/22DAB"_s}) {
+            BenchRecord r = relay(4, stored.size() + 1, 1000);
+            r.RelayID = r.ReportItems[1] = id;
+            stored << history::entryFromRecord(r);
+            stored.last().recordedAt = QDateTime::currentDateTimeUtc().addSecs(stored.size());
+        }
+        QVERIFY(store.add(stored));
+        QStringList found;
+        QVERIFY(store.forEach(byRelayId(typed), [&found](const RelayEntry &e) { found << e.relayId; }));
+        QTEST(found, "found");
     }
 
     // What the operator records on the form reaches the history with its time,
@@ -394,6 +612,10 @@ private slots:
         const QString url = newHistory(backend);
         writeFile(at(u"qn1.csv"_s), relays(2, 2, 1030.5f, 1));
         writeFile(at(u"ql1, \"new\".csv"_s), relays(4, 1, 998.4f));
+        QFile changed(at(u"qn1.csv"_s));  // its relays were recorded then
+        QVERIFY(changed.open(QIODevice::Append)
+                && changed.setFileTime(QDateTime(QDate::currentDate(), QTime(0, 0, 30)), QFileDevice::FileModificationTime));
+        changed.close();
         history::Store store(*history::Location::parse(url), u"test-export"_s);
         QVERIFY(history::importReportFile(store, at(u"qn1.csv"_s), 2).ok);
         QVERIFY(history::importReportFile(store, at(u"ql1, \"new\".csv"_s), 4).ok);
@@ -410,9 +632,14 @@ private slots:
             const QList<QByteArray> lines = bytes.split('\n');
             QCOMPARE(lines.size(), count + 2);  // header, rows, nothing after the last line end
             QVERIFY(lines[0].startsWith("recorded_at,host,relay_id,style,contact_variant,report_file,record_index,"));
+            // A script reads the same columns whether or not a relay was found.
+            QVERIFY2(lines[0].contains(",coil_resistance (Ohms),full_operate_voltage (V),"), lines[0]);
+            QVERIFY2(lines[0].contains(",contact_resistance_back (mOhms),") && lines[0].contains(",drop_away_time (ms),"),
+                     lines[0]);
             if (count == 0)
                 return;
-            QVERIFY2(lines[0].contains(",coil_resistance (Ohms),full_operate_voltage (V),"), lines[0]);
+            const QByteArray day = QDate::currentDate().toString(Qt::ISODate).toLatin1();
+            QVERIFY2(lines[1].startsWith(day + " 00:00,"), lines[1]);
             QVERIFY2(lines[1].contains(",0001/22DAB,QN1,1,") && lines[1].contains(",OK,500,1030.5,16.25,"), lines[1]);
             QVERIFY2(lines[3].contains(u",\"%1\",0,"_s.arg(at(u"ql1, \"\"new\"\".csv"_s)).toUtf8()), lines[3]);
             QVERIFY2(lines[3].contains(",998.4,"), lines[3]);  // the QL1 form's field, as typed
@@ -469,6 +696,9 @@ private slots:
         QVERIFY(window.importReport(at(u"ql1.csv"_s)));
         window.cmbStyle->setCurrentIndex(2);
         QVERIFY(window.importReport(at(u"qn1.csv"_s)));
+        window.setReportFolder(m_dir->path());
+        window.cmdImport->click();
+        QCOMPARE(m_prompts.fileDialogFolders.constLast(), m_dir->path());
         window.show();
 
         window.cmbStyle->setCurrentIndex(style);
@@ -486,6 +716,29 @@ private slots:
         QVERIFY2(qAbs(spread.mean - mean) < 1e-4 && qAbs(spread.sigma - sigma) < 1e-4,
                  qPrintable(u"%1 %2"_s.arg(spread.mean, 0, 'f', 6).arg(spread.sigma, 0, 'f', 6)));
         QCOMPARE(window.chartView->chart()->series().size(), spread.count > 0 ? 3 : 0);  // band, mean, values
+        if (spread.count > 1) {
+            QCOMPARE(window.tblRelays->model()->index(0, 0).data().toString().left(11),
+                     QDate::currentDate().toString(Qt::ISODate) + u' ');
+            // Whole relays along the axis, round values up it.
+            const QChart *chart = window.chartView->chart();
+            auto *x = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
+            auto *y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+            QVERIFY(x && y && x->tickType() == QValueAxis::TicksDynamic && y->tickType() == QValueAxis::TicksDynamic);
+            QCOMPARE(x->tickInterval(), 1.0);
+            const double step = y->tickInterval(), power = std::pow(10.0, std::floor(std::log10(step)));
+            QVERIFY2(QList<double>({1, 2, 5}).contains(step / power), qPrintable(QString::number(step)));
+            QVERIFY(std::fmod(y->min(), step) == 0 && std::fmod(y->max(), step) == 0);
+            // Every swatch stands out from the white legend: a contrast of 1.5 or more.
+            for (const QLegendMarker *marker : chart->legend()->markers()) {
+                const QColor c = marker->brush().color();
+                const auto onWhite = [&c](double channel) {
+                    const double v = (255 + (channel - 255) * c.alphaF()) / 255;
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                const double luminance = 0.2126 * onWhite(c.red()) + 0.7152 * onWhite(c.green()) + 0.0722 * onWhite(c.blue());
+                QVERIFY2(1.05 / (luminance + 0.05) >= 1.5, qPrintable(marker->label()));
+            }
+        }
 
         QVERIFY(window.exportChosen(at(u"chosen.csv"_s)));
         QFETCH(int, rows);
@@ -513,6 +766,55 @@ private slots:
                  QString::fromUtf8(readFile(QStringLiteral(QUILLMARK_TEST_DATA "/routine_two_relays.txt"))).split(u'\n'));
     }
 
+    // A password never shows: not in a message, nor for the rest of the run in the
+    // program's arguments or environment, which /proc lets others read. The server is
+    // a listener that never answers, so the program is caught while it connects.
+    void passwordsNeverShow_data()
+    {
+        QTest::addColumn<QString>("url");  // {port}: the silent server's
+        QTest::addColumn<bool>("inEnvironment");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("refused on the command line")
+            << u"postgresql://bench:s3cret@/"_s << false << u"postgresql://bench:***@/ is not a history address"_s;
+        QTest::newRow("on the command line") << u"postgresql://bench:s3cret@127.0.0.1:{port}/h"_s << false
+                                             << u"postgresql://bench@127.0.0.1:{port}/h cannot be opened"_s;
+        QTest::newRow("as a parameter") << u"postgresql://bench@127.0.0.1:{port}/h?password=s3cret"_s << false
+                                        << u"cannot be opened"_s;
+        QTest::newRow("in QUILLMARK_HISTORY") << u"postgresql://bench:s3cret@127.0.0.1:{port}/h"_s << true
+                                              << u"cannot be opened"_s;
+    }
+
+    void passwordsNeverShow()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, inEnvironment);
+        QFETCH(QString, said);
+        SilentServer silent;
+        QVERIFY(silent.port() > 0);
+        url.replace(u"{port}"_s, QString::number(silent.port()));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"QUILLMARK_HISTORY"_s);
+        QStringList arguments{u"--export-history"_s, at(u"out.csv"_s)};
+        if (inEnvironment)
+            environment.insert(u"QUILLMARK_HISTORY"_s, url);
+        else
+            arguments << u"--history"_s << url;
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUILLMARK_PROGRAM), arguments);
+        QVERIFY(program.waitForStarted());
+        if (silent.waitForConnection(20000)) {
+            for (const char *shown : {"cmdline", "environ"}) {
+                const QByteArray bytes = readFile(u"/proc/%1/%2"_s.arg(program.processId()).arg(QLatin1String(shown)));
+                QVERIFY2(!bytes.contains("s3cret") && !bytes.startsWith("<cannot"), shown);
+            }
+        }
+        QVERIFY(program.waitForFinished(30000));
+        const QString out = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(!out.contains(u"s3cret"_s) && out.contains(said.replace(u"{port}"_s, QString::number(silent.port()))),
+                 qPrintable(out));
+    }
+
     // The scripts run where there is no display, and answer with one line.
     void scriptsRunWithoutADisplay_data()
     {
@@ -532,6 +834,8 @@ private slots:
         row("import", "", import + QStringList{u"--style"_s, u"QL1"_s}, 0, "3 record(s), 3 new to the results history");
         row("import again", "import", import + QStringList{u"--style"_s, u"ql1"_s}, 0, "3 record(s), 0 new");
         row("import as another style", "", import + QStringList{u"--style"_s, u"QN1"_s}, 1, "whole QN1 records");
+        row("import as a style of as many lines", "", import + QStringList{u"--style"_s, u"QSPA1"_s}, 1,
+            "does not hold QSPA1 records: in record 1, line 15 holds the interlocking code ABDEG of QL1");
         row("import without a style", "", import, 2, "needs --style");
         row("export since a date", "import", exportCsv + QStringList{u"--since"_s, u"2000-01-01"_s}, 0,
             "3 relay(s) written to {out}/out.csv");
