@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/startupfolder.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,10 +22,11 @@ struct Location {
 
     // postgresql://user@host/db, postgresql://user:password@host:port/db (a socket
     // folder as host written %2Frun%2Fpostgresql, or ?host=/run/postgresql), or
-    // sqlite:PATH, or a path ending in .sqlite. why tells what is wrong otherwise.
+    // sqlite:PATH, or a path ending in .sqlite (a relative PATH stays relative). why
+    // tells what is wrong otherwise.
     static std::optional<Location> parse(const QString &url, QString *why = nullptr);
     // history.sqlite in the bench's start-up folder.
-    static Location inFolder(const QString &startupFolder);
+    static Location inFolder(const platform::StartupFolder &startupFolder);
 
     // For the operator: the URL without its password, or the file.
     QString describe() const;
@@ -39,7 +42,9 @@ QString withoutPassword(const QString &url);
 void hidePassword(char *text);
 
 // The location the bench uses: url when given, else the environment variable
-// QUILLMARK_HISTORY, else history.sqlite in startupFolder.
-std::optional<Location> chosenLocation(const QString &url, const QString &startupFolder, QString *why = nullptr);
+// QUILLMARK_HISTORY, else history.sqlite in startupFolder. An SQLite file named
+// relative to a folder is taken in startupFolder.
+std::optional<Location> chosenLocation(const QString &url, const platform::StartupFolder &startupFolder,
+                                       QString *why = nullptr);
 
 } // namespace history
